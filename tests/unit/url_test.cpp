@@ -36,6 +36,22 @@ TEST(Url, SplitsSchemeAndHostAsTheyAreWritten) {
     }
 }
 
+TEST(Url, ThePortIsTheNumberTheAuthorityNames) {
+    const std::pair<const char*, std::optional<long>> cases[] = {
+        {"http://127.0.0.1:8765/api/status", 8765},
+        {"http://[::1]:8765/", 8765},
+        {"http://user:secret@localhost:80/", 80},
+        {"http://localhost/", std::nullopt},
+        {"http://[::1]/", std::nullopt},
+        {"http://localhost:/", std::nullopt},
+        {"http://localhost:87x5/", std::nullopt},
+        {"http://localhost:65536/", std::nullopt},
+        {"file:///a:8765/b", std::nullopt},
+    };
+    for (const auto& [text, port] : cases)
+        EXPECT_EQ(Url::parse(text)->port(), port) << text;
+}
+
 TEST(Url, RejectsTextThatIsNoUrl) {
     EXPECT_FALSE(Url::parse(""));
     EXPECT_FALSE(Url::parse("http://exa mple.org/"));
